@@ -4,9 +4,10 @@
 Usage: run_client_test.py SERVE_BINARY CASE
 
 Starts the serve binary on a free loopback port over a fresh temporary store, lets one real
-client (Python ftplib, curl or lftp) work against it over 127.0.0.1 or ::1, stops the server
-with a signal and checks the store, the bytes that came back and the exit status. Exit
-status 77 means the client is not installed (the case is skipped).
+client (Python ftplib, curl, lftp, wget, rclone, tnftp or ncftp) work against it over
+127.0.0.1 or ::1, stops the server with a signal and checks the store, the bytes that came
+back and the exit status. Exit status 77 means the client is not installed (the case is
+skipped).
 """
 import filecmp
 import ftplib
@@ -90,7 +91,7 @@ def ftplib_case(server, store, passive):
     check(lines[0] == "total 2", lines)
     check(any(line.endswith(" LM317 regulator.pdf") and " 200000 " in line for line in lines), lines)
     names = ftp.nlst()
-    check(any(name.endswith(" small.txt") for name in names), names)
+    check(sorted(names) == ["LM317 regulator.pdf", "small.txt"], names)
     got = bytearray()
     check(ftp.retrbinary("RETR LM317 regulator.pdf", got.extend).startswith("226"), "retr")
     check(bytes(got) == payload, "downloaded bytes differ")
@@ -131,11 +132,10 @@ def curl_case(server, store, host):
             with open(os.path.join(store, "up dir", name), "rb") as f:
                 check(f.read() == payload, "uploaded bytes differ")
             out = os.path.join(work, "back.bin")
-            # The server answers SIZE only below 10 KiB, and curl takes that 550 for a missing
-            # file, so downloads skip SIZE.
-            curl(mode + ["--ignore-content-length", "-o", out, "%s/up%%20dir/%s" % (base, name.replace(" ", "%20"))])
+            curl(mode + ["-o", out, "%s/up%%20dir/%s" % (base, name.replace(" ", "%20"))])
             with open(out, "rb") as f:
                 check(f.read() == payload, "downloaded bytes differ")
+            # An ASCII-mode listing: curl turns its CR LF line ends into LF.
             listing = curl(mode + ["%s/up%%20dir/" % base]).stdout.decode()
             check(listing.startswith("total %d" % (i + 1)) and (" %s\n" % name) in listing, repr(listing))
         # Quote commands before and after a transfer.
@@ -192,6 +192,186 @@ def lftp_case(server, store):
         check(same_trees(source, back), "mirrored-back tree differs from the source tree")
     finally:
         shutil.rmtree(work)
+
+
+def run(argv, cwd=None, input_text=None, env=None, timeout=120):
+    """Runs a client with no terminal; returns the finished process (never raises on status)."""
+    return subprocess.run(argv, cwd=cwd, input=input_text, env=env, capture_output=True, text=True,
+                          timeout=timeout, stdin=None if input_text is not None else subprocess.DEVNULL)
+
+
+def client_env(work):
+    """A private home for clients that keep settings or history there."""
+    env = dict(os.environ)
+    env["HOME"] = work
+    return env
+
+
+def make_file(path, size):
+    data = os.urandom(size)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+    return data
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def wget_case(server, store):
+    work = tempfile.mkdtemp()
+    try:
+        payload = make_file(os.path.join(store, "sheet one.pdf"), 1 << 20)
+        url = "ftp://anna:secret@127.0.0.1:%d/sheet%%20one.pdf" % server.port
+        got = run(["wget", "-nv", "--tries=1", "-O", "whole.pdf", url], cwd=work, env=client_env(work))
+        check(got.returncode == 0, "wget download: %s" % got.stderr)
+        check(read(os.path.join(work, "whole.pdf")) == payload, "downloaded bytes differ")
+        # A partial file of the same name is continued from where it ends. wget copes with a
+        # server that cannot restart by reading from zero and skipping what it has, so its
+        # verbose log is what tells that the server restarted.
+        with open(os.path.join(work, "sheet one.pdf"), "wb") as f:
+            f.write(b"\0" * 300_000)
+        got = run(["wget", "--tries=1", "-c", url], cwd=work, env=client_env(work))
+        check(got.returncode == 0, "wget -c: %s" % got.stderr)
+        check("==> REST 300000 ... done." in got.stderr, got.stderr)
+        check(read(os.path.join(work, "sheet one.pdf")) == b"\0" * 300_000 + payload[300_000:],
+              "not resumed: %s" % got.stderr)
+    finally:
+        shutil.rmtree(work)
+
+
+def curl_downloads_case(server, store):
+    work = tempfile.mkdtemp()
+    try:
+        payload = make_file(os.path.join(store, "docs", "big.pdf"), 1 << 20)
+        make_file(os.path.join(store, "docs", "small.txt"), 10)
+        make_file(os.path.join(store, "docs", ".hidden"), 10)
+        os.mkdir(os.path.join(store, "docs", "sub"))
+        base = "ftp://127.0.0.1:%d/docs/" % server.port
+        curl(["-O", base + "big.pdf"], cwd=work)
+        check(read(os.path.join(work, "big.pdf")) == payload, "curl -O bytes differ")
+        with open(os.path.join(work, "part.pdf"), "wb") as f:
+            f.write(b"\0" * 123_456)   # not the server's bytes: a restart from zero would show
+        curl(["-C", "-", "-o", "part.pdf", base + "big.pdf"], cwd=work)
+        check(read(os.path.join(work, "part.pdf")) == b"\0" * 123_456 + payload[123_456:], "curl -C - did not resume")
+        names = curl(["--list-only", base]).stdout.decode()
+        check(sorted(names.splitlines()) == ["big.pdf", "small.txt", "sub"], repr(names))   # curl ends lines in LF
+    finally:
+        shutil.rmtree(work)
+
+
+def rclone_case(server, store):
+    work = tempfile.mkdtemp()
+    try:
+        source = os.path.join(work, "source")
+        back = os.path.join(work, "back")
+        write_tree(source)
+        env = client_env(work)
+        env["RCLONE_CONFIG"] = os.path.join(work, "rclone.conf")
+        open(env["RCLONE_CONFIG"], "w").close()
+        obscured = run(["rclone", "obscure", "secret"], env=env).stdout.strip()
+        remote = ":ftp,host=127.0.0.1,port=%d,user=anna,pass=%s:" % (server.port, obscured)
+        for args in (["copy", source, remote + "tree"], ["copy", remote + "tree", back],
+                     ["check", source, remote + "tree"]):
+            got = run(["rclone", "--low-level-retries", "1", "--retries", "1"] + args, env=env, timeout=150)
+            check(got.returncode == 0, "rclone %s: %s" % (args[0], got.stderr[-3000:]))
+        check(same_trees(source, os.path.join(store, "tree")), "store differs from the source tree")
+        check(same_trees(source, back), "copied-back tree differs from the source tree")
+    finally:
+        shutil.rmtree(work)
+
+
+def tnftp_case(server, store):
+    work = tempfile.mkdtemp()
+    try:
+        files = {"a.pdf": make_file(os.path.join(store, "sheets", "a.pdf"), 70_000),
+                 "b c.txt": make_file(os.path.join(store, "sheets", "b c.txt"), 12),
+                 "d.bin": make_file(os.path.join(store, "sheets", "d.bin"), 0)}
+        script = "user anna secret\nbinary\ncd sheets\nls\nprompt\nmget *\nbye\n"
+        got = run(["tnftp", "-n", "127.0.0.1", str(server.port)], cwd=work, input_text=script, env=client_env(work))
+        out = got.stdout + got.stderr
+        check(got.returncode == 0, "tnftp: %s" % out)
+        check("bare linefeed" not in out, out)
+        check("a.pdf" in out and "b c.txt" in out, out)
+        for name, data in files.items():
+            check(read(os.path.join(work, name)) == data, "mget: %s differs\n%s" % (name, out))
+    finally:
+        shutil.rmtree(work)
+
+
+def tnftp_interrupt_case(server, store):
+    """Ctrl-C during a download: tnftp sends ABOR, and the session goes on."""
+    work = tempfile.mkdtemp()
+    try:
+        make_file(os.path.join(store, "big.bin"), 32 << 20)
+        proc = subprocess.Popen(["tnftp", "-n", "-v", "127.0.0.1", str(server.port)], cwd=work, env=client_env(work),
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        # A throttled download is still running when the interrupt comes.
+        proc.stdin.write("user anna secret\nbinary\nrate get 1000000\nget big.bin\n")
+        proc.stdin.flush()
+        time.sleep(1.5)
+        proc.send_signal(signal.SIGINT)
+        time.sleep(0.5)
+        proc.stdin.write("pwd\nbye\n")
+        proc.stdin.close()
+        out = proc.stdout.read()
+        check(proc.wait(timeout=60) == 0, out)
+        check("426 Connection closed; transfer aborted.\n226 Abort successful." in out, out)
+        check("Remote directory: /" in out and "221 Thank you" in out, out)
+    finally:
+        shutil.rmtree(work)
+
+
+def ncftp_case(server, store):
+    work = tempfile.mkdtemp()
+    try:
+        source = os.path.join(work, "bench parts")
+        write_tree(source)
+        env = client_env(work)
+        login = ["-u", "anna", "-p", "secret", "-P", str(server.port)]
+        got = run(["ncftpput"] + login + ["-R", "127.0.0.1", "/", source], env=env, timeout=150)
+        check(got.returncode == 0, "ncftpput -R: %s %s" % (got.stdout, got.stderr))
+        check(same_trees(source, os.path.join(store, "bench parts")), "store differs from the source tree")
+        got = run(["ncftpls"] + login + ["-1", "ftp://127.0.0.1/bench%20parts/My%20Datasheets/"], env=env)
+        check(got.returncode == 0, "ncftpls -1: %s" % got.stderr)
+        check(sorted(got.stdout.splitlines()) == ["LM317 regulator.pdf", "empty file.txt"], repr(got.stdout))
+    finally:
+        shutil.rmtree(work)
+
+
+def ftplib_more_case(server, store):
+    payload = make_file(os.path.join(store, "big.bin"), 64 << 20)
+    ftp = ftplib.FTP()
+    ftp.connect("127.0.0.1", server.port, timeout=30)
+    ftp.login("anna", "secret")
+    # Cancel a download halfway: ABOR answers 426 then 226, and the session goes on.
+    conn = ftp.transfercmd("RETR big.bin")
+    check(len(conn.recv(65536)) > 0, "no data before the cancel")
+    reply = ftp.abort()
+    conn.close()
+    check(reply == "426 Connection closed; transfer aborted.", reply)
+    check(ftp.getresp() == "226 Abort successful.", "226 after 426")
+    check(ftp.pwd() == "/", "pwd after abort")
+    check(ftp.abort() == "225 No transfer to abort.", "abort with nothing running")
+    # Machine listing.
+    os.mkdir(os.path.join(store, "sub"))
+    facts = dict(ftp.mlsd())
+    check(facts["big.bin"]["type"] == "file" and facts["big.bin"]["size"] == str(len(payload)), facts)
+    check(facts["sub"]["type"] == "dir", facts)
+    # A name sent decomposed (as macOS sends it) is stored composed and found by either form.
+    nfd, nfc = "Widersta\u0308nde cafe\u0301.txt", "Widerst\u00e4nde caf\u00e9.txt"
+    ftp.storbinary("STOR " + nfd, io.BytesIO(b"Ohm"))
+    check(nfc in os.listdir(store), os.listdir(store))
+    check(nfc in ftp.nlst(), ftp.nlst())
+    check(ftp.size(nfc) == 3, "size by the composed name")
+    got = bytearray()
+    ftp.retrbinary("RETR " + nfc, got.extend)
+    check(bytes(got) == b"Ohm", "fetched by the composed name")
+    ftp.delete(nfd)
+    check(nfc not in os.listdir(store), os.listdir(store))
+    ftp.quit()
 
 
 class Raw:
@@ -251,7 +431,7 @@ def hostile_case(binary, store):
         c.send(b"\xff\xf4\xff")
         c.send(b"\xf2", socket.MSG_OOB)
         reply = c.command(b"ABOR")
-        check(reply == "500 'ABOR': command not understood.", reply)
+        check(reply == "225 No transfer to abort.", reply)
         check(c.command(b"PORT 127,0,0,1,0,22") == "500 Illegal PORT command.", "privileged port")
         # PASV, RETR without connecting, PASV, LIST: the listing arrives, not the file.
         c.command(b"PASV")
@@ -325,6 +505,20 @@ def serve_stops_case(binary, store):
     check(bad.returncode == 2, "bad port accepted")
 
 
+CLIENT_CASES = {
+    "wget": wget_case,
+    "curl_downloads": curl_downloads_case,
+    "rclone": rclone_case,
+    "tnftp": tnftp_case,
+    "tnftp_interrupt": tnftp_interrupt_case,
+    "ncftp": ncftp_case,
+    "ftplib_more": ftplib_more_case,
+}
+
+# The program each case needs, by the case's first word.
+REQUIRES = {"curl": "curl", "lftp": "lftp", "wget": "wget", "rclone": "rclone", "tnftp": "tnftp", "ncftp": "ncftpput"}
+
+
 def main():
     binary, case = sys.argv[1], sys.argv[2]
     root = tempfile.mkdtemp(prefix="ohmkit-clients-")
@@ -338,7 +532,7 @@ def main():
         if case == "hostile":
             hostile_case(binary, store)
             return 0
-        if case.startswith("curl") and shutil.which("curl") is None or case.startswith("lftp") and shutil.which("lftp") is None:
+        if shutil.which(REQUIRES.get(case.split("_")[0], "python3")) is None:
             print("client not installed; skipped")
             return SKIP
         server = Server(binary, store)
@@ -355,6 +549,8 @@ def main():
             curl_case(server, store, "::1")
         elif case == "lftp_mirror":
             lftp_case(server, store)
+        elif case in CLIENT_CASES:
+            CLIENT_CASES[case](server, store)
         else:
             raise AssertionError("unknown case " + case)
         server.stop()
