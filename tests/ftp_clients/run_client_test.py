@@ -119,8 +119,7 @@ def curl_case(server, store, host):
     if shutil.which("curl") is None:
         return SKIP
     base = "ftp://%s:%d" % ("[::1]" if host == "::1" else host, server.port)
-    work = tempfile.mkdtemp()
-    try:
+    with tempfile.TemporaryDirectory() as work:
         payload = os.urandom(123_457)
         local = os.path.join(work, "part.bin")
         with open(local, "wb") as f:
@@ -143,8 +142,6 @@ def curl_case(server, store, host):
               "%s/up%%20dir/" % base])
         remaining = sorted(os.listdir(os.path.join(store, "up dir")))
         check(remaining == (["part 1.bin"] if host != "::1" else []), remaining)
-    finally:
-        shutil.rmtree(work)
 
 
 def write_tree(root):
@@ -177,8 +174,7 @@ def same_trees(a, b):
 def lftp_case(server, store):
     if shutil.which("lftp") is None:
         return SKIP
-    work = tempfile.mkdtemp()
-    try:
+    with tempfile.TemporaryDirectory() as work:
         source = os.path.join(work, "source")
         back = os.path.join(work, "back")
         write_tree(source)
@@ -190,8 +186,6 @@ def lftp_case(server, store):
         check(result.returncode == 0, "lftp failed: %s %s" % (result.stdout, result.stderr))
         check(same_trees(source, os.path.join(store, "up load")), "store differs from the source tree")
         check(same_trees(source, back), "mirrored-back tree differs from the source tree")
-    finally:
-        shutil.rmtree(work)
 
 
 def run(argv, cwd=None, input_text=None, env=None, timeout=120):
@@ -221,8 +215,7 @@ def read(path):
 
 
 def wget_case(server, store):
-    work = tempfile.mkdtemp()
-    try:
+    with tempfile.TemporaryDirectory() as work:
         payload = make_file(os.path.join(store, "sheet one.pdf"), 1 << 20)
         url = "ftp://anna:secret@127.0.0.1:%d/sheet%%20one.pdf" % server.port
         got = run(["wget", "-nv", "--tries=1", "-O", "whole.pdf", url], cwd=work, env=client_env(work))
@@ -238,13 +231,10 @@ def wget_case(server, store):
         check("==> REST 300000 ... done." in got.stderr, got.stderr)
         check(read(os.path.join(work, "sheet one.pdf")) == b"\0" * 300_000 + payload[300_000:],
               "not resumed: %s" % got.stderr)
-    finally:
-        shutil.rmtree(work)
 
 
 def curl_downloads_case(server, store):
-    work = tempfile.mkdtemp()
-    try:
+    with tempfile.TemporaryDirectory() as work:
         payload = make_file(os.path.join(store, "docs", "big.pdf"), 1 << 20)
         make_file(os.path.join(store, "docs", "small.txt"), 10)
         make_file(os.path.join(store, "docs", ".hidden"), 10)
@@ -258,13 +248,10 @@ def curl_downloads_case(server, store):
         check(read(os.path.join(work, "part.pdf")) == b"\0" * 123_456 + payload[123_456:], "curl -C - did not resume")
         names = curl(["--list-only", base]).stdout.decode()
         check(sorted(names.splitlines()) == ["big.pdf", "small.txt", "sub"], repr(names))   # curl ends lines in LF
-    finally:
-        shutil.rmtree(work)
 
 
 def rclone_case(server, store):
-    work = tempfile.mkdtemp()
-    try:
+    with tempfile.TemporaryDirectory() as work:
         source = os.path.join(work, "source")
         back = os.path.join(work, "back")
         write_tree(source)
@@ -279,13 +266,10 @@ def rclone_case(server, store):
             check(got.returncode == 0, "rclone %s: %s" % (args[0], got.stderr[-3000:]))
         check(same_trees(source, os.path.join(store, "tree")), "store differs from the source tree")
         check(same_trees(source, back), "copied-back tree differs from the source tree")
-    finally:
-        shutil.rmtree(work)
 
 
 def tnftp_case(server, store):
-    work = tempfile.mkdtemp()
-    try:
+    with tempfile.TemporaryDirectory() as work:
         files = {"a.pdf": make_file(os.path.join(store, "sheets", "a.pdf"), 70_000),
                  "b c.txt": make_file(os.path.join(store, "sheets", "b c.txt"), 12),
                  "d.bin": make_file(os.path.join(store, "sheets", "d.bin"), 0)}
@@ -297,14 +281,11 @@ def tnftp_case(server, store):
         check("a.pdf" in out and "b c.txt" in out, out)
         for name, data in files.items():
             check(read(os.path.join(work, name)) == data, "mget: %s differs\n%s" % (name, out))
-    finally:
-        shutil.rmtree(work)
 
 
 def tnftp_interrupt_case(server, store):
     """Ctrl-C during a download: tnftp sends ABOR, and the session goes on."""
-    work = tempfile.mkdtemp()
-    try:
+    with tempfile.TemporaryDirectory() as work:
         make_file(os.path.join(store, "big.bin"), 32 << 20)
         proc = subprocess.Popen(["tnftp", "-n", "-v", "127.0.0.1", str(server.port)], cwd=work, env=client_env(work),
                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
@@ -320,13 +301,10 @@ def tnftp_interrupt_case(server, store):
         check(proc.wait(timeout=60) == 0, out)
         check("426 Connection closed; transfer aborted.\n226 Abort successful." in out, out)
         check("Remote directory: /" in out and "221 Thank you" in out, out)
-    finally:
-        shutil.rmtree(work)
 
 
 def ncftp_case(server, store):
-    work = tempfile.mkdtemp()
-    try:
+    with tempfile.TemporaryDirectory() as work:
         source = os.path.join(work, "bench parts")
         write_tree(source)
         env = client_env(work)
@@ -337,8 +315,6 @@ def ncftp_case(server, store):
         got = run(["ncftpls"] + login + ["-1", "ftp://127.0.0.1/bench%20parts/My%20Datasheets/"], env=env)
         check(got.returncode == 0, "ncftpls -1: %s" % got.stderr)
         check(sorted(got.stdout.splitlines()) == ["LM317 regulator.pdf", "empty file.txt"], repr(got.stdout))
-    finally:
-        shutil.rmtree(work)
 
 
 def ftplib_more_case(server, store):
